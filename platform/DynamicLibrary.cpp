@@ -1,0 +1,46 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <utility>
+
+namespace quaverly {
+
+DynamicLibrary::DynamicLibrary(const std::string &path)
+{
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char *e = dlerror();
+        error_ = e ? e : "cannot load " + path;
+    }
+}
+
+DynamicLibrary::~DynamicLibrary()
+{
+    if (handle_)
+        dlclose(handle_);
+}
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_))
+{
+}
+
+DynamicLibrary &DynamicLibrary::operator=(DynamicLibrary &&other) noexcept
+{
+    if (this != &other) {
+        if (handle_)
+            dlclose(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+void *DynamicLibrary::Symbol(const char *name) const
+{
+    if (!handle_ || !name)
+        return nullptr;
+    return dlsym(handle_, name);
+}
+
+}  // namespace quaverly
